@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/resultwriter.h"
 
 #include <cerrno>
