@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/rowquery.h"
 #include "tests/support/fakerdapserver.h"
 #include "tests/support/scratchdir.h"
 
@@ -300,6 +301,65 @@ TEST_F(RdapClientTest, PointedAtHostsMustHavePublicAddresses) {
     mapped.publicOnly = true;
     EXPECT_EQ(client.Get(mapped).status, 404);
     EXPECT_EQ(checked.size(), 1u);
+}
+
+// Spellings that could make a check and the connection read different
+// hosts. Only the connect-to entry of kHost leads to the fake server, so an
+// answer proves the client connected to the host UrlHost reads, which is the
+// host the lanes, the down-hosts and the link check see.
+TEST_F(RdapClientTest, TheHostCheckedIsTheHostConnectedTo) {
+    const std::string port = std::to_string(server.port());
+    const struct {
+        std::string url;
+        std::string host; // "": no URL, nothing connected
+    } cases[] = {
+        {"https://RDAP.Registry.TEST/x", kHost},
+        {"https://someone@rdap.registry.test/x", kHost},
+        {"https://user:pw@rdap.registry.test:" + port + "/x", kHost},
+        {"https://rdap.registry.test./x", "rdap.registry.test."}, // not the mapped name
+        {"https://r%64ap.registry%2etest/x", kHost},
+        {"https://rdap.other.test\\@rdap.registry.test/x", kHost},
+        {"https://rdap.registry.test\\@rdap.elsewhere.test/x", "rdap.elsewhere.test"},
+        {"https://rdap.registry.test:443@rdap.elsewhere.test/x", "rdap.elsewhere.test"},
+        {"https://rdap.registry.test%2f@rdap.elsewhere.test/x", "rdap.elsewhere.test"},
+        {"https:///rdap.registry.test/x", ""},
+        {"https:/rdap.registry.test/x", ""},
+        {"https:\\\\rdap.registry.test/x", ""},
+        {"https://rdap.registry.test\\.evil/x", ""},
+    };
+    RdapClient client(Options());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(UrlHost(c.url), c.host);
+        const std::size_t before = server.Requests().size();
+        const RdapHttpResult result = client.Get(UrlRequest(c.url));
+        if (c.host == kHost) {
+            EXPECT_EQ(result.failure, RdapFailure::None) << result.detail;
+            EXPECT_EQ(result.status, 404);
+            EXPECT_EQ(server.Requests().size(), before + 1);
+        } else {
+            EXPECT_NE(result.failure, RdapFailure::None);
+            EXPECT_EQ(server.Requests().size(), before);
+        }
+        if (c.host.empty()) {
+            EXPECT_EQ(result.failure, RdapFailure::BadUrl);
+        }
+    }
+}
+
+// An address in any spelling libcurl accepts is read as the address it
+// connects to, so the link check refuses it.
+TEST(RdapHttp, UrlHostReadsAddressesAsTheyAreConnectedTo) {
+    EXPECT_EQ(UrlHost("https://[::1]:8443/"), "[::1]");
+    EXPECT_EQ(UrlHost("https://[FE80::1%25eth0]/"), "[fe80::1]");
+    EXPECT_EQ(UrlHost("https://127.1/"), "127.0.0.1");
+    EXPECT_EQ(UrlHost("https://0x7f.0.0.1/"), "127.0.0.1");
+    EXPECT_EQ(UrlHost("https://LOCALHOST./"), "localhost.");
+    for (const char* url : {"https://[::1]/", "https://127.1/", "https://0x7f.0.0.1/",
+                            "https://rdap.example.com\\@127.0.0.1/", "https://localhost./"}) {
+        EXPECT_FALSE(MayAskPointedUrl(url)) << url;
+    }
+    EXPECT_TRUE(MayAskPointedUrl("https://user@RDAP.Example.COM/x"));
 }
 
 TEST(RdapHttp, RetryAfterReadsSecondsAndDates) {
